@@ -1,0 +1,147 @@
+// The real program against browsers that misbehave: requests it must refuse, a request for
+// its own address, and connections that never finish their request header.
+#include "support/loopback_client.h"
+#include "support/proxy_road_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+#include <vector>
+
+namespace ql::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+const std::string kRefused = "HTTP/1.0 400 Invalid request\r\n";
+
+int Connect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True once the proxy has ended the connection (end of file or reset).
+bool EndedByProxy(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0)
+    return false;
+  char piece[4096];
+  return ::recv(fd, piece, sizeof piece, MSG_DONTWAIT) <= 0;
+}
+
+// Each hostile request gets the refusal at once and never reaches the origin; a request for
+// the proxy's own address and port goes round once and ends with the refusal; the program
+// stays up, answers an ordinary request afterwards and holds no more descriptors than before.
+TEST_F(ProxyRoadTest, HostileRequestsGetCleanErrorsAndTheProxyStaysUp) {
+  ScriptedOrigin origin(
+      [](const std::string &) { return OriginReply{HttpResponse("200 OK", "text/plain", "fine")}; });
+  StartProxy();
+  const std::string host = "http://origin.test:" + std::to_string(origin.Port());
+  const std::vector<std::string> hostile = {
+      "GET " + host + "/" + std::string(100 * 1024, 'a') + " HTTP/1.0\r\n\r\n",
+      "GET " + host + "/ HTTP/1.0\r\nX-Long: " + std::string(100 * 1024, 'b') + "\r\n\r\n",
+      "GET " + host + "/a\0b HTTP/1.0\r\n\r\n"s,
+      "GET " + host + "/ HTTP/1.0\r\nX-Nul: a\0b\r\n\r\n"s,
+      "\0\0\0\0\0\0"s,
+      "CONNECT origin.test:443 HTTP/1.0\r\n\r\n",
+      "PUT " + host + "/ HTTP/1.0\r\nContent-Length: 2\r\n\r\nhi",
+      "DELETE " + host + "/ HTTP/1.0\r\n\r\n",
+      "OPTIONS * HTTP/1.0\r\n\r\n",
+      "GET http://user:password@origin.test:" + std::to_string(origin.Port()) + "/ HTTP/1.0\r\n\r\n",
+      "GET http://[::1]:" + std::to_string(origin.Port()) + "/ HTTP/1.0\r\n\r\n",
+      "GET http://::1/ HTTP/1.0\r\n\r\n",
+      "GET http://fe80::1:8080/ HTTP/1.0\r\n\r\n",
+      "GET http://origin.test:0/ HTTP/1.0\r\n\r\n",
+      "GET http://origin.test:65536/ HTTP/1.0\r\n\r\n",
+      "GET http://origin.test:80x/ HTTP/1.0\r\n\r\n",
+  };
+  const int descriptors = OpenDescriptors(proxy.ProcessId());
+  for (const std::string &request : hostile) {
+    const std::string answer = Exchange(proxy.Port(), request, 5000);
+    EXPECT_TRUE(answer.starts_with(kRefused)) << request.substr(0, 60) << " -> " << answer.substr(0, 60);
+  }
+  EXPECT_EQ(origin.RequestCount(), 0u);
+
+  for (const std::string &self : {"http://127.0.0.1:" + std::to_string(proxy.Port()) + "/x",
+                                  "http://origin.test:" + std::to_string(proxy.Port()) + "/y"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string answer = Get(self);
+    EXPECT_TRUE(answer.starts_with(kRefused)) << self << " -> " << answer.substr(0, 60);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  }
+
+  ASSERT_TRUE(proxy.Running());
+  EXPECT_EQ(Get(host + "/after"), HttpResponse("200 OK", "text/plain", "fine"));
+  EXPECT_TRUE(WaitFor([&] { return OpenDescriptors(proxy.ProcessId()) <= descriptors; }))
+      << OpenDescriptors(proxy.ProcessId()) << " descriptors open, " << descriptors << " before";
+}
+
+// Connections that do not complete their request header within the deadline (60 s, run here
+// at a hundredth) are closed, whether they sent nothing or keep sending a byte at a time; a
+// request whose header came in time keeps its connection for as long as its answer takes.
+TEST_F(ProxyRoadTest, HalfRequestsAreClosedAtTheHeaderDeadline) {
+  ScriptedOrigin origin([](const std::string &) {
+    OriginReply reply{HttpResponse("200 OK", "text/plain", std::string(2000, 's'))};
+    reply.chunkSize = 1000;
+    reply.pause = 500ms;
+    return reply;
+  });
+  StartProxy();
+  const int descriptors = OpenDescriptors(proxy.ProcessId());
+
+  auto served = std::async(std::launch::async, [&] {
+    ClientScript script;
+    script.pieces = {"GET " + Url(origin, "/slow") + " HTTP/1.0\r\n", "\r\n"};
+    script.pause = 300ms;
+    auto client = StartClient(static_cast<std::uint16_t>(proxy.Port()), script);
+    return client.get().received;
+  });
+
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i)
+    idle.push_back(Connect(proxy.Port()));
+  const int trickling = Connect(proxy.Port());
+  ASSERT_GE(trickling, 0);
+  const std::string part = "GET " + Url(origin, "/never") + " HTTP/1.0\r\nX-Slow: ";
+  bool trickleEnded = false;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (std::size_t at = 0; !trickleEnded && std::chrono::steady_clock::now() < deadline; ++at) {
+    const char byte = at < part.size() ? part[at] : 'z';
+    ::send(trickling, &byte, 1, MSG_NOSIGNAL);
+    QThread::msleep(50);
+    trickleEnded = EndedByProxy(trickling);
+  }
+  EXPECT_TRUE(trickleEnded);
+  EXPECT_TRUE(WaitFor([&] {
+    for (int fd : idle)
+      if (fd >= 0 && !EndedByProxy(fd))
+        return false;
+    return true;
+  }));
+  for (int fd : idle)
+    ::close(fd);
+  ::close(trickling);
+
+  EXPECT_EQ(served.get(), HttpResponse("200 OK", "text/plain", std::string(2000, 's')));
+  EXPECT_EQ(origin.RequestCount(), 1u);
+  EXPECT_TRUE(WaitFor([&] { return OpenDescriptors(proxy.ProcessId()) <= descriptors; }))
+      << OpenDescriptors(proxy.ProcessId()) << " descriptors open, " << descriptors << " before";
+}
+
+} // namespace
+} // namespace ql::test
